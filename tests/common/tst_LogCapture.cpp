@@ -51,6 +51,8 @@ private slots:
     void keptAndPassedOn_data();
     void keptAndPassedOn();
     void capturesNestAndGoInAnyOrder();
+    void longMessagesGoOnCut_data();
+    void longMessagesGoOnCut();
     void aThreadLogsWhileCapturesComeAndGo_data();
     void aThreadLogsWhileCapturesComeAndGo();
 
@@ -133,6 +135,45 @@ void tst_LogCapture::capturesNestAndGoInAnyOrder()
     QCOMPARE(g_before, QStringList{QStringLiteral("again")});
     middle.reset();
     QVERIFY(qInstallMessageHandler(keepBefore) == &keepBefore);
+}
+
+void tst_LogCapture::longMessagesGoOnCut_data()
+{
+    QTest::addColumn<int>("cutAt");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("shorter") << 8 << 7 << false;
+    QTest::newRow("as long") << 8 << 8 << false;
+    QTest::newRow("one longer") << 8 << 9 << true;
+    QTest::newRow("a large job's line") << 4096 << 200000 << true;
+    QTest::newRow("no cut") << 0 << 200000 << false;
+}
+
+// A capture that cuts keeps a long message whole and hands it on cut, with its length, to the
+// captures made before it and to the handler before them all.
+void tst_LogCapture::longMessagesGoOnCut()
+{
+    QFETCH(int, cutAt);
+    QFETCH(int, length);
+    QFETCH(bool, cut);
+    QString message;
+    for (int i = 0; i < length; ++i)
+        message += i % 2 ? QChar(0x9879) : QLatin1Char('x');   // characters, not bytes, are counted
+    const QString passed = cut ? message.left(cutAt) + QStringLiteral("… (%1 characters)").arg(length) : message;
+    LogCapture older(LogCapture::PassOn::All);
+    {
+        LogCapture cutting(LogCapture::PassOn::All, {}, cutAt);
+        qWarning("%s", qUtf8Printable(message));
+        QCOMPARE(cutting.lines(), QStringList{message});
+    }
+    QCOMPARE(older.lines(), QStringList{passed});
+    QCOMPARE(g_before, QStringList{passed});
+    // Gone, it cuts nothing.
+    older.clear();
+    g_before.clear();
+    qWarning("%s", qUtf8Printable(message));
+    QCOMPARE(older.lines(), QStringList{message});
+    QCOMPARE(g_before, QStringList{message});
 }
 
 void tst_LogCapture::aThreadLogsWhileCapturesComeAndGo_data()

@@ -26,9 +26,10 @@ Captures &captures()
 
 } // namespace
 
-LogCapture::LogCapture(PassOn passOn, Take take)
+LogCapture::LogCapture(PassOn passOn, Take take, int cutAt)
     : m_passOn(passOn)
     , m_take(std::move(take))
+    , m_cutAt(cutAt)
 {
     Captures &shared = captures();
     QMutexLocker lock(&shared.mutex);
@@ -56,18 +57,21 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const
     QMutexLocker lock(&shared.mutex);
     // A thread that read this handler just before the last capture went finds none: the message
     // goes where it would have gone without them.
+    QString message = text;   // as it goes on: cut by a capture that cuts it
     for (auto at = shared.live.crbegin(); at != shared.live.crend(); ++at) {
         LogCapture *capture = *at;
-        const std::optional<QString> kept = capture->m_take ? capture->m_take(type, context, text) : text;
+        const std::optional<QString> kept = capture->m_take ? capture->m_take(type, context, message) : message;
         if (kept)
             capture->m_lines.append(*kept);
         const bool goesOn = capture->m_passOn == PassOn::All || (capture->m_passOn == PassOn::NotKept && !kept)
                             || (capture->m_passOn == PassOn::NonDebug && type != QtDebugMsg);
         if (!goesOn)
             return;
+        if (capture->m_cutAt > 0 && message.size() > capture->m_cutAt)
+            message = message.left(capture->m_cutAt) + QStringLiteral("… (%1 characters)").arg(text.size());
     }
     if (shared.before)
-        shared.before(type, context, text);
+        shared.before(type, context, message);
 }
 
 QStringList LogCapture::lines() const

@@ -24,8 +24,10 @@ public:
     // lock, on the thread that logs.
     using Take = std::function<std::optional<QString>(QtMsgType, const QMessageLogContext &, const QString &)>;
 
-    // Without a take every message is kept as it is.
-    explicit LogCapture(PassOn passOn = PassOn::NonDebug, Take take = {});
+    // Without a take every message is kept as it is. With cutAt above 0 a message longer than that
+    // goes on cut to its first cutAt characters and "… (N characters)" (a test's output need not
+    // format a line of many megabytes); the capture keeps it whole.
+    explicit LogCapture(PassOn passOn = PassOn::NonDebug, Take take = {}, int cutAt = 0);
     ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
@@ -44,5 +46,6 @@ private:
 
     const PassOn m_passOn;
     const Take m_take;
+    const int m_cutAt;
     QStringList m_lines;
 };

@@ -12,6 +12,7 @@
 #include "GetFileHashThread.h"
 #include "GetFileZipThread.h"
 #include "IOByTcp_Upload.h"
+#include "LogCapture.h"
 #include "MyTcp.h"
 #include "SendFileThread.h"
 #include "SendOneFile.h"
@@ -32,18 +33,30 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 
-// Upload workers deleted so far (each says so as it goes), whatever thread they went on.
-std::atomic_int g_workersGone{0};
-QtMessageHandler g_previousHandler = nullptr;
-void countingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Upload workers deleted so far (each says so as it goes), whatever thread they went on. The
+// capture is made once and never dropped: a worker's thread may log until the program ends.
+LogCapture *g_workerLog = nullptr;
+const char kWorkerGone[] = "销毁发送文件线程SendOneFile";
+
+void installWorkerLog()
 {
-    if (message.contains(QStringLiteral("销毁发送文件线程SendOneFile")))
-        g_workersGone.fetch_add(1);
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
+    if (g_workerLog)
+        return;
+    g_workerLog = new LogCapture(LogCapture::PassOn::All,
+                                 [](QtMsgType, const QMessageLogContext &, const QString &message) -> std::optional<QString> {
+                                     if (message.contains(QString::fromUtf8(kWorkerGone)))
+                                         return message;
+                                     return std::nullopt;
+                                 });
+}
+
+int workersGone()
+{
+    return g_workerLog ? g_workerLog->linesWith(QString::fromUtf8(kWorkerGone)).size() : 0;
 }
 
 int osThreadCount()
@@ -79,7 +92,7 @@ private slots:
         registerPackageMetaTypes();
         qRegisterMetaType<QHostAddress>("QHostAddress");
         QVERIFY(m_dir.isValid());
-        g_previousHandler = qInstallMessageHandler(countingHandler);
+        installWorkerLog();
     }
     void sizedToTheLinks_data();
     void sizedToTheLinks();
@@ -465,7 +478,7 @@ void TestWorkerPool::stopOutlivesTheLinksThread()
     FileUploadTable uploads(&ids);
     SendProcess_FileUpload builder(&uploads, nullptr);
     CreateIOThread linkThread(2, FARM_LINK_UPLOAD, 0);
-    const int goneBefore = g_workersGone.load();
+    const int goneBefore = workersGone();
     QPointer<SendFileThread> handle = readyUpload(linkThread, builder, uploads);
     QVERIFY(handle);
     QObject *link = linkThread.workerObject();
@@ -488,7 +501,7 @@ void TestWorkerPool::stopOutlivesTheLinksThread()
     }
     QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadState(88), int(SEND_THREAD_NONE), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(handle.isNull(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(g_workersGone.load(), goneBefore + 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(workersGone(), goneBefore + 1, 20000);
 }
 
 // A link's thread that neither runs the stop nor ends (held in one long call): the stop is
@@ -505,7 +518,7 @@ void TestWorkerPool::stopIsBoundedWhateverTheLinkDoes()
     FarmServer farm(FarmRole::Upload);
     QVERIFY(farm.listen(0));
     CreateIOThread linkThread(2, FARM_LINK_UPLOAD, 0);
-    const int goneBefore = g_workersGone.load();
+    const int goneBefore = workersGone();
     QPointer<SendFileThread> handle = readyUpload(linkThread, builder, uploads, &farm);
     QVERIFY(handle);
     auto *link = static_cast<IOByTcp_Upload *>(linkThread.workerObject());
@@ -540,7 +553,7 @@ void TestWorkerPool::stopIsBoundedWhateverTheLinkDoes()
     QTRY_VERIFY_WITH_TIMEOUT(handle.isNull(), 20000);
 
     release.release();
-    QTRY_COMPARE_WITH_TIMEOUT(g_workersGone.load(), goneBefore + 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(workersGone(), goneBefore + 1, 20000);
     QCOMPARE(handedToLink(), handedBefore);
     QVERIFY(farm.framesFor(11, 1107).isEmpty());
     QVERIFY(linkThread.stop(20000));
@@ -572,7 +585,7 @@ void TestWorkerPool::timersEndBeforeTheLinkMoves()
     FarmServer farm(FarmRole::Upload);
     QVERIFY(farm.listen(0));
     CreateIOThread linkThread(2, FARM_LINK_UPLOAD, 0);
-    const int goneBefore = g_workersGone.load();
+    const int goneBefore = workersGone();
     QPointer<SendFileThread> handle = readyUpload(linkThread, builder, uploads, connected ? &farm : nullptr);
     QVERIFY(handle);
     auto *link = static_cast<IOByTcp_Upload *>(linkThread.workerObject());
@@ -614,7 +627,7 @@ void TestWorkerPool::timersEndBeforeTheLinkMoves()
 
     QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadState(88), int(SEND_THREAD_NONE), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(handle.isNull(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(g_workersGone.load(), goneBefore + 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(workersGone(), goneBefore + 1, 20000);
     // Deleted where it worked, its queued stop with it (its deletion was the answer).
     QCOMPARE(senderGoneOn.load(), static_cast<QThread *>(&linkThread));
     // The tree's timers this thread holds (looked at here, by address). One of an object that is

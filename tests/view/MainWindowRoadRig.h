@@ -15,6 +15,7 @@
 #include "FormMySettings.h"
 #include "FormTaskArrangement.h"
 #include "HttpSender.h"
+#include "LogCapture.h"
 #include "MainWindow.h"
 #include "MainWindowPartners.h"
 #include "ModalAnswer.h"
@@ -46,7 +47,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpSocket>
@@ -55,35 +55,34 @@
 
 namespace roadrig {
 
+namespace detail {
+// Made by the first installLog() and never dropped: a thread may log until the program ends.
+inline LogCapture *log = nullptr;
+} // namespace detail
 
-inline QMutex g_logMutex;
-inline QStringList g_log;
-inline QtMessageHandler g_previous = nullptr;
-
-inline void recordLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Every message from here on (initTestCase), whatever thread writes it, kept whole. The test's own
+// output gets a long one cut: a large job's log line (100 MB) would cost the test's logger most of
+// the run to format; its start is what a reader of the output needs.
+inline void installLog()
 {
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log.append(message);
-    }
-    if (!g_previous)
-        return;
-    // The test's own output: a large job's log line (100 MB) would cost the test's logger most of
-    // the run to format; its start is what a reader of the output needs. g_log keeps it whole.
     constexpr int kEchoed = 4096;
-    if (message.size() <= kEchoed)
-        g_previous(type, context, message);
-    else
-        g_previous(type, context, message.left(kEchoed) + QStringLiteral("… (%1 characters)").arg(message.size()));
+    if (!detail::log)
+        detail::log = new LogCapture(LogCapture::PassOn::All, {}, kEchoed);
+}
+
+inline void clearLog()
+{
+    if (detail::log)
+        detail::log->clear();
 }
 
 // The lines that reach the daily log file.
 inline QStringList logFileLines()
 {
-    QMutexLocker lock(&g_logMutex);
+    const QStringList logged = detail::log ? detail::log->lines() : QStringList();
     QStringList lines;
     const QString marker = QLatin1Char('"') + CommonFunc::logMarker();
-    for (const QString &l : qAsConst(g_log)) {
+    for (const QString &l : logged) {
         if (l.startsWith(marker))
             lines << l.mid(marker.size(), l.size() - marker.size() - 1);
     }
@@ -199,8 +198,7 @@ protected:
     {
         m_env = new TempEnv;
         qputenv("KORVANE_URL_RECORDER", recorderFile().toLocal8Bit());
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
+        clearLog();
     }
     void tearDown()
     {

@@ -12,15 +12,20 @@
 // the save the window waits for is told, ends the wait and has the job window choose the batch
 // saved; a failed save changes no list.
 // A question a page asked (the project disk's delete question, the job list's cancel question)
-// stands while "文件已提交！" comes beside it: 查看任务 opens another project's jobs, and the question
-// ends as its cancel first; 继续提交 leaves it, and its answer is carried out as before.
+// stands while "文件已提交！" comes beside it: 查看任务 opens another project's jobs, or its own
+// project's, and the question ends as its cancel first; 继续提交 leaves it, and its answer is
+// carried out as before. A project list's answer (247/860) coming late while a project's disk asks
+// its question fills the list and leaves the disk and the question as they are.
 
+#include "CtrlProjectList_offline.h"
 #include "CtrlSkyDrive_offline.h"
 #include "Dialog.h"
 #include "FormBatchAdded.h"
 #include "FormCreateMayaProjectJob.h"
 #include "FormCreateProjectJob.h"
 #include "FormJobList_offline.h"
+#include "FormOperate.h"
+#include "FormProject.h"
 #include "FormSkyDrive_offline.h"
 #include "LogRecorder.h"
 #include "FormSearchOfflineOrders.h"
@@ -31,6 +36,7 @@
 #include "ProjectMode.h"
 #include "ProjectTable.h"
 #include "Protocol.h"
+#include "Receivers.h"
 #include "TempEnv.h"
 
 #include <QApplication>
@@ -42,6 +48,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -76,11 +83,11 @@ QJsonObject project(const char *number, const char *name, int renderType)
             {s("STATUS"), 1}, {s("MAX_MACHINE"), 20}};
 }
 
-// The operator's main window with the builders and dispatchers it is handed at login, on the
-// test's thread; the farm's side is played by the test.
+// The main window of an operator (or of the account kind given) with the builders and dispatchers
+// it is handed at login, on the test's thread; the farm's side is played by the test.
 struct Window
 {
-    Window()
+    explicit Window(int userType = 5)
         : partners(env.root() + QStringLiteral("/store.db"))
         , sent(&partners.send, &SendProcess::signalSendData)
     {
@@ -94,14 +101,19 @@ struct Window
         periods.accountMs = 3600000;   // nothing ticks by itself
         w.setPeriods(periods);
         w.setPluginPort(0);
-        w.initView(nullptr, s("10001"), 5, 7, false);
-        const QJsonArray rows{project("XM_A", "城市", 2), project("XM_B", "角色", 2),
-                              project("XM20240228", "海底世界", 1)};
-        partners.tables.getProjectTable()->parseProjectList(
-            {{s("targetId"), s("-1")}, {s("total"), rows.size()}, {s("page"), 1}, {s("rows"), rows}});
+        w.initView(nullptr, s("10001"), userType, 7, false);
+        partners.tables.getProjectTable()->parseProjectList(projectList());
         farm[s("XM_A")] = {{111111, s("a1")}, {111112, s("a2")}};
         farm[s("XM_B")] = {{221, s("b1")}, {222, s("b2")}};
         farm[s("XM20240228")] = {{301, s("m1")}, {302, s("m2")}};
+    }
+
+    // The farm's project list: its three projects on one page.
+    static QJsonObject projectList()
+    {
+        const QJsonArray rows{project("XM_A", "城市", 2), project("XM_B", "角色", 2),
+                              project("XM20240228", "海底世界", 1)};
+        return {{s("targetId"), s("-1")}, {s("total"), rows.size()}, {s("page"), 1}, {s("rows"), rows}};
     }
 
     // The queued hand-overs between the window, the builder and the dispatcher, all on this thread.
@@ -269,6 +281,8 @@ QString batchIdOf(const Asked &commit)
 //   offered:…   the job window offers these batches; chosen:NAME it shows NAME chosen
 //   committed:N the farm answers the N-th single 3ds Max commit (from 0): its job is committed;
 //               committed:N@SN the same answer stamped SN instead of the commit's own number
+//   listed      the farm answers the newest project-list ask with its three projects (again, when
+//               it answered it before)
 //   asks / quiet "文件已提交！" stands (not modal, beside a job window standing) / none stands
 //   view, keep  查看任务 / 继续提交 clicked in it
 //   opened:P    the open project, its crumb, the job list and its filter are P's, the committed
@@ -508,6 +522,10 @@ void step(Window &win, const QString &line)
         const QString projectNum = commits.at(n).body.value(s("orderId")).toString();
         win.reply(sn, proto::project::kMaxCommit.cmd,
                   {{s("projectId"), projectNum}, {s("orderId"), QStringLiteral("XD%1").arg(n)}}, 8208);
+    } else if (what == QLatin1String("listed")) {
+        const QList<Asked> asks = win.requests(proto::project::kProjectList.cmd);
+        QVERIFY2(!asks.isEmpty(), where.constData());
+        win.reply(asks.last().sn, proto::project::kProjectList.cmd, Window::projectList());
     } else if (what == QLatin1String("asks")) {
         Dialog *box = committedBox(win);
         QVERIFY2(box, where.constData());
@@ -629,9 +647,30 @@ struct DiskRoad
     QSignalSpy sent;
 };
 
+// The project list's controller, on the test's thread, joined to the business link's builder and
+// dispatcher and to the window's project mode as the wiring tables join them.
+struct ListRoad
+{
+    explicit ListRoad(Window &win)
+    {
+        ProjectMode *mode = win.w.projectMode();
+        ctrl.setTable(&win.partners.tables);
+        QObject::connect(&ctrl, &CtrlProjectList_offline::signalSendProjectList, &win.partners.send, &SendProcess::slotSendProjectList);
+        QObject::connect(&ctrl, &CtrlProjectList_offline::signalSendProjectDetail, &win.partners.send, &SendProcess::slotSendProjectDetail);
+        QObject::connect(&win.partners.recv, &RecvProcess::signalRecvProjectListData, &ctrl, &CtrlProjectList_offline::slotRecvProjectListData);
+        QObject::connect(mode, &ProjectMode::signalSendProjectList, &ctrl, &CtrlProjectList_offline::slotRequestProjects);
+        QObject::connect(&ctrl, &CtrlProjectList_offline::signalRecvData_Project, mode, &ProjectMode::slotProjectPage);
+        QObject::connect(mode, &ProjectMode::signalSendProjectDetail, &ctrl, &CtrlProjectList_offline::slotRequestProjectDetail);
+        QObject::connect(&ctrl, &CtrlProjectList_offline::signalRecvProjectDetail, mode, &ProjectMode::slotProjectDetail);
+        QObject::connect(&ctrl, &CtrlProjectList_offline::signalProjectDetailRefused, mode, &ProjectMode::slotProjectDetailRefused);
+    }
+
+    CtrlProjectList_offline ctrl;
+};
+
 // What happened while a page's question stood: its text, whether it stood once the steps were
-// taken (then the user answered it with its first button, as one who trusts it would), and
-// whether "文件已提交！" stood beside it, answerable and not modal.
+// taken (then the user answered it with the button named, its first unless said, as one who
+// trusts it would), and whether "文件已提交！" stood beside it, answerable and not modal.
 struct Asking
 {
     QString text;
@@ -642,12 +681,13 @@ struct Asking
 // Presses a page's button that asks (its modal loop runs until the question ends) and takes the
 // steps from inside that loop, as the user and the farm take them while the question stands. A
 // press that asks nothing takes no step (and leaves the text empty).
-Asking whileAsked(Window &win, const std::function<void()> &press, const QStringList &steps)
+Asking whileAsked(Window &win, const std::function<void()> &press, const QStringList &steps,
+                  const char *answer = "btn0")
 {
     Asking seen;
     QTimer inTheLoop;
     inTheLoop.setSingleShot(true);
-    QObject::connect(&inTheLoop, &QTimer::timeout, &win.w, [&win, &seen, steps] {
+    QObject::connect(&inTheLoop, &QTimer::timeout, &win.w, [&win, &seen, steps, answer] {
         QPointer<Dialog> question = qobject_cast<Dialog *>(QApplication::activeModalWidget());
         if (auto *text = question ? question->findChild<QTextBrowser *>(QStringLiteral("textBrowser")) : nullptr)
             seen.text = text->toPlainText();
@@ -662,7 +702,7 @@ Asking whileAsked(Window &win, const std::function<void()> &press, const QString
         }
         seen.stoodAfter = question && question->isVisible();
         if (seen.stoodAfter)
-            clickAsUser(child<QPushButton>(question, "btn0"));
+            clickAsUser(child<QPushButton>(question, answer));
     });
     inTheLoop.start(0);
     press();
@@ -689,6 +729,8 @@ private slots:
     void batchCommittedInto();
     void aQuestionEndsWithItsPage_data();
     void aQuestionEndsWithItsPage();
+    void aLateProjectListLeavesTheProjectOpen_data();
+    void aLateProjectListLeavesTheProjectOpen();
 };
 
 void tst_BatchAnswers::batchCommittedInto_data()
@@ -897,28 +939,36 @@ void tst_BatchAnswers::aQuestionEndsWithItsPage_data()
                                              // download: the window's own (asked on no page)
     QTest::addColumn<QString>("beside");     // what the user clicks in "文件已提交！"
     QTest::addColumn<bool>("stands");        // the question still stands then
-    QTest::newRow("the disk's delete question, 查看任务 beside it") << s("delete") << s("view") << false;
-    QTest::newRow("the disk's delete question, 继续提交 beside it, then 删除") << s("delete") << s("keep") << true;
+    QTest::addColumn<QString>("committed");  // the project whose job "文件已提交！" is of
+    QTest::newRow("the disk's delete question, 查看任务 beside it") << s("delete") << s("view") << false << s("XM_A");
+    QTest::newRow("the disk's delete question, 继续提交 beside it, then 删除") << s("delete") << s("keep") << true << s("XM_A");
     // The job list stays the page shown, now of the committed job's project.
-    QTest::newRow("the job list's cancel question, 查看任务 beside it") << s("cancel") << s("view") << false;
-    QTest::newRow("the job list's cancel question, 继续提交 beside it, then 确定") << s("cancel") << s("keep") << true;
-    QTest::newRow("the window's download question, 查看任务 beside it") << s("download") << s("view") << true;
+    QTest::newRow("the job list's cancel question, 查看任务 beside it") << s("cancel") << s("view") << false << s("XM_A");
+    QTest::newRow("the job list's cancel question, 继续提交 beside it, then 确定") << s("cancel") << s("keep") << true << s("XM_A");
+    QTest::newRow("the window's download question, 查看任务 beside it") << s("download") << s("view") << true << s("XM_A");
+    // The same project, another of its pages: the project stays, the page goes.
+    QTest::newRow("the disk's delete question, 查看任务 of its own project beside it")
+        << s("delete") << s("view") << false << s("XM_B");
 }
 
-// Project XM_A's job committed, then project XM_B's disk (or job list) shown with a.max (or a job)
-// ticked and its question standing when the farm's "文件已提交！" for XM_A comes. 查看任务 opens
-// XM_A's jobs: the question ends as its cancel, nothing is deleted or cancelled. 继续提交 leaves
-// the question and the page: its 删除 (确定) is carried out. A question of the window itself
-// stands whatever page it shows.
+// A job of project XM_A (or of XM_B itself) committed, then project XM_B's disk (or job list)
+// shown with a.max (or a job) ticked and its question standing when the farm's "文件已提交！" for
+// that job comes. 查看任务 opens the committed project's jobs: the question ends as its cancel,
+// nothing is deleted or cancelled. 继续提交 leaves the question and the page: its 删除 (确定) is
+// carried out. A question of the window itself stands whatever page it shows.
 void tst_BatchAnswers::aQuestionEndsWithItsPage()
 {
     QFETCH(QString, question);
     QFETCH(QString, beside);
     QFETCH(bool, stands);
+    QFETCH(QString, committed);
     const bool view = beside == QLatin1String("view");
     Window win;
     DiskRoad disk(win);
-    for (const char *line : {"open:XM_A", "answer:0", "max:XM_A", "answer:1", "confirm:111112", "open:XM_B", "answer:2"}) {
+    const QList<const char *> before = committed == QLatin1String("XM_A")
+        ? QList<const char *>{"open:XM_A", "answer:0", "max:XM_A", "answer:1", "confirm:111112", "open:XM_B", "answer:2"}
+        : QList<const char *>{"open:XM_B", "answer:0", "max:XM_B", "answer:1", "confirm:222"};
+    for (const char *line : before) {
         step(win, s(line));
         if (QTest::currentTestFailed())
             return;
@@ -965,8 +1015,8 @@ void tst_BatchAnswers::aQuestionEndsWithItsPage()
     if (!stands) {
         // Gone with its page, as its cancel: nothing of XM_B's is deleted or cancelled.
         QVERIFY2(!seen.stoodAfter && deletes.isEmpty() && cancelled.isEmpty(),
-                 qPrintable(QStringLiteral("the question %1 over XM_A's job list; then %2 deleted, %3 cancelled")
-                                .arg(seen.stoodAfter ? s("stood") : s("did not stand"))
+                 qPrintable(QStringLiteral("the question %1 over %2's job list; then %3 deleted, %4 cancelled")
+                                .arg(seen.stoodAfter ? s("stood") : s("did not stand"), committed)
                                 .arg(deletes.size())
                                 .arg(cancelled.size())));
         QVERIFY(disk.page->deleteQueue().isEmpty());
@@ -981,13 +1031,86 @@ void tst_BatchAnswers::aQuestionEndsWithItsPage()
             QCOMPARE(cancelled.first().first().toString(), s("XB1"));
     }
     if (view) {
-        step(win, s("opened:XM_A"));
+        step(win, s("opened:") + committed);
         QCOMPARE(win.w.currentOfflinePage(), win.w.findChild<QWidget *>(s("offlineJobListPage")));
     } else {
         QCOMPARE(win.w.currentOfflinePage(), shownBefore);
         QCOMPARE(win.w.projectMode()->openProjectNum(), s("XM_B"));
     }
     QVERIFY(!committedBox(win));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_BatchAnswers::aLateProjectListLeavesTheProjectOpen_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<bool>("inProject");   // the answer comes while a project's disk asks its question
+    QTest::newRow("operator, the disk's delete question standing") << 5 << true;
+    QTest::newRow("customer, the disk's delete question standing") << 1 << true;
+    QTest::newRow("operator, the project list shown") << 5 << false;
+    QTest::newRow("customer, the project list shown") << 1 << false;
+}
+
+// The offline tab asks for the account's project list and shows it; the farm's answer fills it.
+// With the list shown the answer shows it and its strip leads. Come late (the farm's answer to
+// the newest ask sent again) while XM_A's disk stands with a.max ticked and its delete question
+// asked, it fills the list only: the disk, its strip and the question stand, and 取消 deletes
+// nothing.
+void tst_BatchAnswers::aLateProjectListLeavesTheProjectOpen()
+{
+    QFETCH(int, userType);
+    QFETCH(bool, inProject);
+    Window win(userType);
+    ListRoad list(win);
+    DiskRoad disk(win);
+    ProjectListPage *projects = win.w.findChild<FormProject *>();
+    if (userType == 5)
+        projects = win.w.findChild<FormOperate *>();
+    QWidget *listPage = win.w.findChild<QWidget *>(s(userType == 5 ? "offlineProjectPage_Operate" : "offlineProjectPage"));
+    QVERIFY(projects && listPage);
+    const auto leads = [](QWidget *page) { return receiverCount(page, SIGNAL(signalAnnounceTimerState(bool))) == 1; };
+
+    win.w.on_offlineTabBtn_clicked();
+    Window::settle();
+    QCOMPARE(win.requests(proto::project::kProjectList.cmd).size(), 1);
+    QCOMPARE(win.w.currentOfflinePage(), listPage);
+    QVERIFY(!leads(projects));
+    QSignalSpy answered(&list.ctrl, &CtrlProjectList_offline::signalRecvData_Project);
+    if (!inProject) {
+        step(win, s("listed"));
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(projects->projects().size(), 3);
+        QCOMPARE(win.w.currentOfflinePage(), listPage);
+        QCOMPARE(child<QStackedWidget>(&win.w, "offlineStackedWidget")->currentWidget(), listPage);
+        QVERIFY(leads(projects));
+        return;
+    }
+    step(win, s("listed"));
+    step(win, s("open:XM_A"));
+    disk.open({s("a"), s("b")});
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *diskPage = win.w.currentOfflinePage();
+    QCOMPARE(diskPage, win.w.findChild<QWidget *>(s("offlineSkyDrivePage")));
+    QVERIFY(leads(disk.page));
+    const Asking seen = whileAsked(win, [&disk] { disk.page->deleteButton()->click(); }, {s("listed")}, "btn1");
+    if (QTest::currentTestFailed())
+        return;
+    Window::settle();
+    QCOMPARE(seen.text, s("你确定要删除选中的文件吗？"));
+    QCOMPARE(win.requests(proto::project::kProjectList.cmd).size(), 1);
+    // Filled all the same, for when the user goes back to it.
+    QCOMPARE(answered.size(), 2);
+    QCOMPARE(projects->projects().size(), 3);
+    QVERIFY2(seen.stoodAfter, qPrintable(QStringLiteral("the question ended with the list's answer, over %1")
+                                             .arg(win.w.currentOfflinePage()->objectName())));
+    QCOMPARE(win.w.currentOfflinePage(), diskPage);
+    QCOMPARE(win.w.projectMode()->openProjectNum(), s("XM_A"));
+    QVERIFY(leads(disk.page));
+    QVERIFY(!leads(projects));
+    QVERIFY(disk.requests(proto::mayaDrive::kDeleteFile).isEmpty());
+    QVERIFY(disk.page->deleteQueue().isEmpty());
+    QCOMPARE(disk.page->browser()->checkedFiles().size(), 1);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

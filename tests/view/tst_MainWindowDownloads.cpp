@@ -11,7 +11,7 @@ class tst_MainWindowDownloads : public QObject, public roadrig::RoadFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { roadrig::g_previous = qInstallMessageHandler(roadrig::recordLog); }
+    void initTestCase() { roadrig::installLog(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 

@@ -13,7 +13,7 @@ class tst_MainWindowOrderRoad : public QObject, public roadrig::RoadFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { roadrig::g_previous = qInstallMessageHandler(roadrig::recordLog); }
+    void initTestCase() { roadrig::installLog(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 
@@ -65,10 +65,7 @@ void tst_MainWindowOrderRoad::intake()
     SentSpy sent(&partners().send);
     ModalAnswer answers({0});
     const QByteArray job = QByteArray("{\"name\":\"house\",\"note\":\"a") + '\0' + QByteArray("b\"}");
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
-    }
+    clearLog();
     w.slotRecvDataFromPlugin(job);
 
     // The builder is reached through a queued connection.

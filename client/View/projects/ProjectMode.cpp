@@ -268,13 +268,15 @@ void ProjectMode::slotUploadProjectFile_Project(const QString &strProjectNum)
 
 void ProjectMode::slotProjectPage(OfflineProjectPage_c page)
 {
-    if (m_host.userType() == 5) {
-        m_host.leadAnnouncements(m_pages.operatorProjects);
-        m_pages.operatorProjects->setPage(page);
-    } else {
-        m_host.leadAnnouncements(m_pages.projects);
-        m_pages.projects->setPage(page);
-    }
+    ProjectListPage *list = m_pages.projects;
+    if (m_host.userType() == 5)
+        list = m_pages.operatorProjects;
+    list->setPage(page);
+    // A late answer must not pull the user out of the open project: whatever asks for the list
+    // shows it itself.
+    if (!m_host.isOfflinePageShown(OfflinePage::Projects))
+        return;
+    m_host.leadAnnouncements(list);
     m_host.showOfflinePage(OfflinePage::Projects);
 }
 
