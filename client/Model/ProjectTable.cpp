@@ -116,37 +116,60 @@ void ProjectTable::updateProjectList(QList<RecvProjectList_c> list)
             project.localId = ++s_projectCounter;
     }
     m_projectList = std::move(list);
+    // The open project as the newest list gives it, where it has it.
+    for (auto p = m_projectList.crbegin(); !m_openProjectNum.isEmpty() && p != m_projectList.crend(); ++p) {
+        if (p->PROJECT_SEQ_ID == m_openProjectNum) {
+            m_openProject = *p;
+            break;
+        }
+    }
+}
+
+const RecvProjectList_c *ProjectTable::findLocked(const QString &projectNum, bool lastOfList) const
+{
+    const RecvProjectList_c *found = nullptr;
+    for (const RecvProjectList_c &p : m_projectList) {
+        if (p.PROJECT_SEQ_ID == projectNum) {
+            found = &p;
+            if (!lastOfList)
+                break;
+        }
+    }
+    if (!found && m_openProject && m_openProject->PROJECT_SEQ_ID == projectNum)
+        found = &*m_openProject;
+    return found;
 }
 
 RecvProjectList_c ProjectTable::getProject(QString projectNum)
 {
     QMutexLocker lock(&m_listMutex);
-    RecvProjectList_c found;
-    for (const RecvProjectList_c &p : qAsConst(m_projectList)) {
-        if (p.PROJECT_SEQ_ID == projectNum)
-            found = p;
-    }
-    return found;
+    const RecvProjectList_c *found = findLocked(projectNum, true);
+    return found ? *found : RecvProjectList_c();
 }
 
 int ProjectTable::getFarmIdByProjectNum(QString projectNum)
 {
     QMutexLocker lock(&m_listMutex);
-    for (const RecvProjectList_c &p : qAsConst(m_projectList)) {
-        if (p.PROJECT_SEQ_ID == projectNum)
-            return p.farmID;
-    }
-    return -1;
+    const RecvProjectList_c *found = findLocked(projectNum, false);
+    return found ? found->farmID : -1;
 }
 
 int ProjectTable::getIdByProjectNum(QString projectNum)
 {
     QMutexLocker lock(&m_listMutex);
-    for (const RecvProjectList_c &p : qAsConst(m_projectList)) {
-        if (p.PROJECT_SEQ_ID == projectNum)
-            return p.localId;
-    }
-    return -1;
+    const RecvProjectList_c *found = findLocked(projectNum, false);
+    return found ? found->localId : -1;
+}
+
+void ProjectTable::keepOpenProject(const QString &projectNum)
+{
+    QMutexLocker lock(&m_listMutex);
+    if (projectNum == m_openProjectNum)
+        return;
+    m_openProjectNum = projectNum;
+    m_openProject.reset();
+    if (const RecvProjectList_c *listed = findLocked(projectNum, true))
+        m_openProject = *listed;
 }
 
 RecvProjectList_c ProjectTable::getProjectFromId(int localId)
@@ -326,6 +349,7 @@ void ProjectTable::updateProjectEnd()
 void ProjectTable::clearUserData()
 {
     clearProjectList();
+    keepOpenProject(QString());
     m_sn_ProjectList.storeRelaxed(-1);
     m_sn_ProjectDetail.storeRelaxed(-1);
     {

@@ -1,6 +1,7 @@
 #pragma once
-// The customer's project list as the last accepted project-list reply gave it, the request
-// numbers of the project and Maya-drive requests, and the projects known to be ended.
+// The customer's project list as the last accepted project-list reply gave it, the project the
+// user has open, the request numbers of the project and Maya-drive requests, and the projects
+// known to be ended.
 
 #include "WebDiskRecords.h"
 
@@ -14,6 +15,8 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 // The paging values of the last project-list reply; main window thread only.
 struct ProjectListReply_c
@@ -40,11 +43,16 @@ public:
     QList<RecvProjectList_c> getProjectList();
     void clearProjectList();
     void updateProjectList(QList<RecvProjectList_c> list);
+    // By number: a project of the list, else the open one (see keepOpenProject).
     RecvProjectList_c getProject(QString projectNum);
     int getFarmIdByProjectNum(QString projectNum);
     int getIdByProjectNum(QString projectNum);
     RecvProjectList_c getProjectFromId(int localId);
     int addProject(RecvProjectList_c project);
+    // The project the user has open stays known by its number while later lists leave it out (a
+    // filter or another page was asked for, or answered late), as the list last gave it. Empty:
+    // none is open.
+    void keepOpenProject(const QString &projectNum);
     bool deleteProject(int localId);
 
     void setSn_ProjectList(int sn);
@@ -95,9 +103,13 @@ private:
     bool batchAskOf(int sn, QString *projectNum, bool answered);
     // Rows given: the list becomes them; none: it is emptied.
     void takeRows(bool hasRows, QList<RecvProjectList_c> rows);
+    // Under m_listMutex: the project of the list, else the open one; null for none.
+    const RecvProjectList_c *findLocked(const QString &projectNum, bool lastOfList) const;
 
     QMutex m_listMutex;
     QList<RecvProjectList_c> m_projectList;
+    QString m_openProjectNum;                   // empty: none open
+    std::optional<RecvProjectList_c> m_openProject;   // as a list last gave it
     QAtomicInt m_sn_ProjectList{-1};
     QAtomicInt m_sn_ProjectDetail{-1};
     QMutex m_snMutex;

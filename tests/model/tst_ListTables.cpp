@@ -64,6 +64,7 @@ private slots:
 
     void projectMergeAndEnded();
     void projectLookups();
+    void openProjectStaysKnown();
     void projectBatchSaves();
     void projectListReadsAsTheDocument_data();
     void projectListReadsAsTheDocument();
@@ -223,6 +224,41 @@ void tst_ListTables::projectLookups()
     t.setSn_MayaDrivers(12, QStringLiteral("P1"));
     QCOMPARE(t.getSn_MayaDrivers(), 12);
     QCOMPARE(t.getProjectNum_MayaDrivers(), QStringLiteral("P1"));
+}
+
+// The project the user has open stays known by its number while lists leave it out (a filter, an
+// empty answer), as the newest list that had it gave it; another one opened, or a user switch,
+// forgets it; one never listed is not made up.
+void tst_ListTables::openProjectStaysKnown()
+{
+    ProjectTable t;
+    t.parseProjectList(rowsReply({project(QStringLiteral("P1"), 1, 4), project(QStringLiteral("P2"), 1, 5)}));
+    t.keepOpenProject(QStringLiteral("P1"));
+    const int p1 = t.getIdByProjectNum(QStringLiteral("P1"));
+    t.parseProjectList(rowsReply({project(QStringLiteral("P2"), 1, 5)}));
+    QCOMPARE(t.getProjectList().size(), 1);
+    QCOMPARE(t.getProject(QStringLiteral("P1")).PROJECT_SEQ_ID, QStringLiteral("P1"));
+    QCOMPARE(t.getFarmIdByProjectNum(QStringLiteral("P1")), 4);
+    QCOMPARE(t.getIdByProjectNum(QStringLiteral("P1")), p1);
+    t.parseProjectList(QJsonObject{{QStringLiteral("page"), 1}});   // no rows
+    QCOMPARE(t.getProject(QStringLiteral("P1")).farmID, 4);
+    // Listed again with news: the open project as that list gives it.
+    t.parseProjectList(rowsReply({project(QStringLiteral("P1"), 2, 6)}));
+    t.parseProjectList(rowsReply({project(QStringLiteral("P3"), 1)}));
+    QCOMPARE(t.getProject(QStringLiteral("P1")).farmID, 6);
+    QCOMPARE(t.getProject(QStringLiteral("P1")).STATUS, 2);
+    // P2 is not open: left out, it is unknown.
+    QCOMPARE(t.getProject(QStringLiteral("P2")).PROJECT_SEQ_ID, QString());
+    QCOMPARE(t.getFarmIdByProjectNum(QStringLiteral("P2")), -1);
+    // Another opened: the first is forgotten; one never listed is not made up.
+    t.keepOpenProject(QStringLiteral("P9"));
+    QCOMPARE(t.getProject(QStringLiteral("P1")).PROJECT_SEQ_ID, QString());
+    QCOMPARE(t.getProject(QStringLiteral("P9")).PROJECT_SEQ_ID, QString());
+    t.parseProjectList(rowsReply({project(QStringLiteral("P9"), 1, 7)}));
+    t.parseProjectList(rowsReply({}));
+    QCOMPARE(t.getFarmIdByProjectNum(QStringLiteral("P9")), 7);
+    t.clearUserData();
+    QCOMPARE(t.getFarmIdByProjectNum(QStringLiteral("P9")), -1);
 }
 
 // The batch saves sent, each with its project: an answer's number finds its save once; the

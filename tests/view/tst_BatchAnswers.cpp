@@ -523,9 +523,17 @@ void step(Window &win, const QString &line)
         win.reply(sn, proto::project::kMaxCommit.cmd,
                   {{s("projectId"), projectNum}, {s("orderId"), QStringLiteral("XD%1").arg(n)}}, 8208);
     } else if (what == QLatin1String("listed")) {
+        // listed:P the answer leaves project P out (a filter or another page was asked for).
         const QList<Asked> asks = win.requests(proto::project::kProjectList.cmd);
         QVERIFY2(!asks.isEmpty(), where.constData());
-        win.reply(asks.last().sn, proto::project::kProjectList.cmd, Window::projectList());
+        QJsonObject list = Window::projectList();
+        QJsonArray rows;
+        for (const QJsonValue &row : list.value(s("rows")).toArray()) {
+            if (row.toObject().value(s("PROJECT_SEQ_ID")).toString() != arg)
+                rows.append(row);
+        }
+        list.insert(s("rows"), rows);
+        win.reply(asks.last().sn, proto::project::kProjectList.cmd, list);
     } else if (what == QLatin1String("asks")) {
         Dialog *box = committedBox(win);
         QVERIFY2(box, where.constData());
@@ -1045,13 +1053,17 @@ void tst_BatchAnswers::aLateProjectListLeavesTheProjectOpen_data()
 {
     QTest::addColumn<int>("userType");
     QTest::addColumn<bool>("inProject");   // the answer comes while a project's disk asks its question
-    QTest::newRow("operator, the disk's delete question standing") << 5 << true;
-    QTest::newRow("customer, the disk's delete question standing") << 1 << true;
-    QTest::newRow("operator, the project list shown") << 5 << false;
-    QTest::newRow("customer, the project list shown") << 1 << false;
+    QTest::addColumn<bool>("leftOut");     // that answer leaves the open project out
+    QTest::newRow("operator, the disk's delete question standing") << 5 << true << false;
+    QTest::newRow("customer, the disk's delete question standing") << 1 << true << false;
+    QTest::newRow("operator, the open project left out of the answer") << 5 << true << true;
+    QTest::newRow("customer, the open project left out of the answer") << 1 << true << true;
+    QTest::newRow("operator, the project list shown") << 5 << false << false;
+    QTest::newRow("customer, the project list shown") << 1 << false << false;
 }
 
 // The offline tab asks for the account's project list and shows it; the farm's answer fills it.
+// An answer that leaves the open project out (a filter asked for meanwhile) leaves it known.
 // With the list shown the answer shows it and its strip leads. Come late (the farm's answer to
 // the newest ask sent again) while XM_A's disk stands with a.max ticked and its delete question
 // asked, it fills the list only: the disk, its strip and the question stand, and 取消 deletes
@@ -1060,6 +1072,7 @@ void tst_BatchAnswers::aLateProjectListLeavesTheProjectOpen()
 {
     QFETCH(int, userType);
     QFETCH(bool, inProject);
+    QFETCH(bool, leftOut);
     Window win(userType);
     ListRoad list(win);
     DiskRoad disk(win);
@@ -1093,7 +1106,8 @@ void tst_BatchAnswers::aLateProjectListLeavesTheProjectOpen()
     QWidget *diskPage = win.w.currentOfflinePage();
     QCOMPARE(diskPage, win.w.findChild<QWidget *>(s("offlineSkyDrivePage")));
     QVERIFY(leads(disk.page));
-    const Asking seen = whileAsked(win, [&disk] { disk.page->deleteButton()->click(); }, {s("listed")}, "btn1");
+    const Asking seen = whileAsked(win, [&disk] { disk.page->deleteButton()->click(); },
+                                   {s(leftOut ? "listed:XM_A" : "listed")}, "btn1");
     if (QTest::currentTestFailed())
         return;
     Window::settle();
@@ -1101,7 +1115,7 @@ void tst_BatchAnswers::aLateProjectListLeavesTheProjectOpen()
     QCOMPARE(win.requests(proto::project::kProjectList.cmd).size(), 1);
     // Filled all the same, for when the user goes back to it.
     QCOMPARE(answered.size(), 2);
-    QCOMPARE(projects->projects().size(), 3);
+    QCOMPARE(projects->projects().size(), leftOut ? 2 : 3);
     QVERIFY2(seen.stoodAfter, qPrintable(QStringLiteral("the question ended with the list's answer, over %1")
                                              .arg(win.w.currentOfflinePage()->objectName())));
     QCOMPARE(win.w.currentOfflinePage(), diskPage);
@@ -1112,6 +1126,11 @@ void tst_BatchAnswers::aLateProjectListLeavesTheProjectOpen()
     QVERIFY(disk.page->deleteQueue().isEmpty());
     QCOMPARE(disk.page->browser()->checkedFiles().size(), 1);
     QVERIFY(!QApplication::activeModalWidget());
+    // Still the project the user is in, whole: its crumb, its disk and its job list.
+    QCOMPARE(child<QPushButton>(&win.w, "m_offlineProjectNumBtn")->text(), s("城市"));
+    step(win, s("disk:XM_A"));
+    QCOMPARE(win.w.projectMode()->openProject().RENDER_TYPE, 2);
+    QCOMPARE(win.w.projectMode()->openProject().PROJECT_NAME, s("城市"));
 }
 
 QTEST_MAIN(tst_BatchAnswers)

@@ -214,6 +214,9 @@ RecvProjectList_c ProjectMode::openProject() const
 void ProjectMode::slotCheckProject(const QString &projectnum)
 {
     m_openProjectNum = projectnum;
+    // Known while the user is in it, whatever list comes later (the list no longer pulls them out).
+    if (ProjectTable *projects = m_host.projectTable())
+        projects->keepOpenProject(projectnum);
     m_host.setOpenProjectName(openProject().PROJECT_NAME);
     openJobList();
 }
