@@ -188,17 +188,18 @@ void tst_OfflineJobs::cancelSubJob()
 void tst_OfflineJobs::autoRerender()
 {
     QList<QByteArray> r = m_client->exchange(buildRequestPacket(247, 829, R"({"orderId":"XD20240301009","projectId":"XM20240301"})", 51));
-    QCOMPARE(r.first(), golden("11121314" "0000006f" "00000033" "00000000" "000000f7" "0000033d" "0000000000000000" "00000000",
-                               R"({"detail":"失败帧已重新提交渲染","orderId":"XD20240301009","status":"00"})"));
+    QCOMPARE(r.first(), golden("11121314" "00000086" "00000033" "00000000" "000000f7" "0000033d" "0000000000000000" "00000000",
+                               R"({"detail":"失败帧已重新提交渲染","orderId":"XD20240301009","resolvingStatus":"00","status":"00"})"));
     // The failed frames are queued again: asking a second time finds none.
     r = m_client->exchange(buildRequestPacket(247, 829, R"({"orderId":"XD20240301009","projectId":"XM20240301"})", 52));
-    QCOMPARE(r.first(), golden("11121314" "00000063" "00000034" "00000000" "000000f7" "0000033d" "0000000000000000" "00000000",
-                               R"({"detail":"没有失败的帧","orderId":"XD20240301009","status":"01"})"));
+    QCOMPARE(r.first(), golden("11121314" "0000007a" "00000034" "00000000" "000000f7" "0000033d" "0000000000000000" "00000000",
+                               R"({"detail":"没有失败的帧","orderId":"XD20240301009","resolvingStatus":"01","status":"01"})"));
     const QJsonObject job = ask(861, R"({"page":1,"pageSize":30,"project_seq_id":"XM20240301","trans_id":"XD20240301009"})")
                                 .value(QStringLiteral("rows")).toArray().first().toObject();
     QCOMPARE(job.value(QStringLiteral("FAILURE_FRAME")).toInt(), 0);
     QCOMPARE(job.value(QStringLiteral("offlineStatus")).toInt(), 1);
-    ask(831, R"({"orderId":"XD20240215002","projectId":"XM20240215"})");
+    // The Maya one tells it as "status" alone.
+    QVERIFY(!ask(831, R"({"orderId":"XD20240215002","projectId":"XM20240215"})").contains(QStringLiteral("resolvingStatus")));
     const QVariantList asked = m_server->world().data.value(QStringLiteral("offline.autoRerenders")).toList();
     QCOMPARE(asked.size(), 3);
     QCOMPARE(asked.last().toMap().value(QStringLiteral("cmd")).toInt(), 831);

@@ -8,6 +8,7 @@
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "FarmServer.h"
+#include "FormFloatMessage.h"
 #include "FormJobList_offline.h"
 #include "FormSubJobList_offline.h"
 #include "LargeListBodies.h"
@@ -180,6 +181,17 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
     QCOMPARE(bodies(farm, 829), QStringList{QStringLiteral(R"({"orderId":"XD20240301009","projectId":"XM20240301"})")});
     QCOMPARE(bodies(farm, 831).size(), 0);
     QCOMPARE(farm.world().data.value(QStringLiteral("offline.autoRerenders")).toList().size(), 1);
+    // Its outcome is told in the corner.
+    const QString told = QCoreApplication::translate("MainWindow", "订单:%1重新渲染命令提交成功！").arg(QStringLiteral("XD20240301009"));
+    const auto cornerTells = [&told] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const auto *page = top->isVisible() ? top->findChild<FormFloatMessage *>() : nullptr;
+            if (page && page->message() == told)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(cornerTells(), 10000);
     QVERIFY(keepScreenshot(w, QStringLiteral("offline-jobs-%1.png").arg(language)));
 }
 

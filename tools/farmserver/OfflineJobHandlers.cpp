@@ -275,6 +275,10 @@ void handleAutoRerender(FarmSession &s, const ReceivedFrame &req)
     else
         reply = ok(key("失败帧已重新提交渲染"));
     reply.insert(key("orderId"), orderId);
+    // The 3ds Max answer tells its outcome as "resolvingStatus" (what the client reads for it); the
+    // Maya one as "status".
+    if (req.cmd == proto::project::kMaxAutoRerender.cmd)
+        reply.insert(key("resolvingStatus"), reply.value(key("status")));
     farmreply::reply(s, req, 0, reply);
 }
 
