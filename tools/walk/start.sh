@@ -15,6 +15,17 @@ STATE="$OUT/walk.env"
 
 say() { echo "walk: $*" >&2; }
 die() { say "$*"; exit 1; }
+# Waits up to TENTHS tenths of a second for a line matching PATTERN in FILE written by PID; dies
+# with the tail of LOG if PID ends first.
+await_line() {
+  local file="$1" pattern="$2" pid="$3" tenths="$4" what="$5" log="$6"
+  for _ in $(seq "$tenths"); do
+    grep -q "$pattern" "$file" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || die "$what did not start: $(tail -3 "$log")"
+    sleep 0.1
+  done
+  return 1
+}
 
 size=1280x800
 lang=zh-cn
@@ -57,11 +68,7 @@ xauth -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null
 Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${size}x24" -nolisten tcp 3>"$WALK/display" 2>"$OUT/xvfb.log" &
 XVFB_PID=$!
 note XVFB_PID "$XVFB_PID"
-for _ in $(seq 100); do
-  grep -q . "$WALK/display" 2>/dev/null && break
-  kill -0 "$XVFB_PID" 2>/dev/null || die "Xvfb did not start: $(tail -3 "$OUT/xvfb.log")"
-  sleep 0.1
-done
+await_line "$WALK/display" . "$XVFB_PID" 100 Xvfb "$OUT/xvfb.log" || true
 display="$(tr -dc 0-9 < "$WALK/display")"
 [ -n "$display" ] || die "Xvfb named no display within 10 s"
 export DISPLAY=":$display"
@@ -99,11 +106,7 @@ mkdir -p "$WALK/farm"
 build/bin/farmserver "${farm_ports[@]}" --data "$WALK/farm" --render 5000 > "$OUT/farm.log" 2>&1 &
 FARM_PID=$!
 note FARM_PID "$FARM_PID"
-for _ in $(seq 150); do
-  grep -q '^farmserver on' "$OUT/farm.log" && break
-  kill -0 "$FARM_PID" 2>/dev/null || die "the farm did not start: $(tail -3 "$OUT/farm.log")"
-  sleep 0.1
-done
+await_line "$OUT/farm.log" '^farmserver on' "$FARM_PID" 150 "the farm" "$OUT/farm.log" || true
 line="$(grep '^farmserver on' "$OUT/farm.log")" || die "the farm named no ports within 15 s"
 business="$(sed -n 's/.*business \([0-9]*\),.*/\1/p' <<<"$line")"
 http="$(sed -n 's/.*http \([0-9]*\);.*/\1/p' <<<"$line")"
@@ -117,11 +120,7 @@ if [ "$relay" = 1 ]; then
     --log "$OUT/relay.log" > "$WALK/relay.ports" 2>"$OUT/relay.err" &
   RELAY_PID=$!
   note RELAY_PID "$RELAY_PID"
-  for _ in $(seq 100); do
-    grep -q '^control ' "$WALK/relay.ports" && break
-    kill -0 "$RELAY_PID" 2>/dev/null || die "the relay did not start: $(tail -3 "$OUT/relay.err")"
-    sleep 0.1
-  done
+  await_line "$WALK/relay.ports" '^control ' "$RELAY_PID" 100 "the relay" "$OUT/relay.err" || true
   port="$(sed -n 's/^listen .*:\([0-9]*\)$/\1/p' "$WALK/relay.ports")"
   RELAY_CTL="$(sed -n 's/^control .*:\([0-9]*\)$/\1/p' "$WALK/relay.ports")"
   [ -n "$port" ] && [ -n "$RELAY_CTL" ] || die "the relay named no ports within 10 s"
