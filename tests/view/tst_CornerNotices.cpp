@@ -371,9 +371,19 @@ void tst_CornerNotices::popUpsCountThoseWaiting()
     QCOMPARE(centre->openPopups(), 4);
     centre->slotShowMessage(poll, 6, 0, QString());
     QCOMPARE(centre->popups().size(), 6);
-    QCOMPARE(centre->popups().last()->findChild<FormFloatMessage *>()->message(), s("消息6"));
-    QVERIFY(CornerNotices::isWaiting(centre->popups().last()));
+    const QPointer<Dialog> sixth = centre->popups().last();
+    QCOMPARE(sixth->findChild<FormFloatMessage *>()->message(), s("消息6"));
+    QVERIFY(CornerNotices::isWaiting(sixth));
     QCOMPARE(centre->openPopups(), 5);
+    // Closed by the program while it waits, it never comes, and the next place freed stays free.
+    sixth->close();
+    QVERIFY(!CornerNotices::holds(sixth));
+    QCOMPARE(centre->openPopups(), 4);
+    const QPointer<Dialog> first = centre->popups().first();
+    closeByItsCross(first);
+    QTRY_VERIFY(!first);
+    QVERIFY(!sixth || !sixth->isVisible());
+    QCOMPARE(centre->openPopups(), 3);
     QTRY_COMPARE(QApplication::activeWindow(), typing);
 }
 

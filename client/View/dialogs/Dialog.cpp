@@ -540,6 +540,10 @@ void Dialog::closeEvent(QCloseEvent *event)
     // stays hidden.
     result = form ? form->getResult() : -1;
     event->accept();
+    // Closed while it waits for a place in the corner: it never comes (one standing leaves its
+    // place as it hides).
+    if (CornerNotices::isWaiting(this))
+        CornerNotices::left(this);
     emit signalEnded(result);
 }
 
