@@ -117,15 +117,11 @@ void ProjectTable::updateProjectList(QList<RecvProjectList_c> list)
     }
     m_projectList = std::move(list);
     // The open project as the newest list gives it, where it has it.
-    for (auto p = m_projectList.crbegin(); !m_openProjectNum.isEmpty() && p != m_projectList.crend(); ++p) {
-        if (p->PROJECT_SEQ_ID == m_openProjectNum) {
-            m_openProject = *p;
-            break;
-        }
-    }
+    if (const RecvProjectList_c *listed = listedLocked(m_openProjectNum, true))
+        m_openProject = *listed;
 }
 
-const RecvProjectList_c *ProjectTable::findLocked(const QString &projectNum, bool lastOfList) const
+const RecvProjectList_c *ProjectTable::listedLocked(const QString &projectNum, bool lastOfList) const
 {
     const RecvProjectList_c *found = nullptr;
     for (const RecvProjectList_c &p : m_projectList) {
@@ -135,9 +131,14 @@ const RecvProjectList_c *ProjectTable::findLocked(const QString &projectNum, boo
                 break;
         }
     }
-    if (!found && m_openProject && m_openProject->PROJECT_SEQ_ID == projectNum)
-        found = &*m_openProject;
     return found;
+}
+
+const RecvProjectList_c *ProjectTable::findLocked(const QString &projectNum, bool lastOfList) const
+{
+    if (const RecvProjectList_c *listed = listedLocked(projectNum, lastOfList))
+        return listed;
+    return m_openProject && m_openProject->PROJECT_SEQ_ID == projectNum ? &*m_openProject : nullptr;
 }
 
 RecvProjectList_c ProjectTable::getProject(QString projectNum)
@@ -168,7 +169,7 @@ void ProjectTable::keepOpenProject(const QString &projectNum)
         return;
     m_openProjectNum = projectNum;
     m_openProject.reset();
-    if (const RecvProjectList_c *listed = findLocked(projectNum, true))
+    if (const RecvProjectList_c *listed = listedLocked(projectNum, true))
         m_openProject = *listed;
 }
 

@@ -103,7 +103,9 @@ private:
     bool batchAskOf(int sn, QString *projectNum, bool answered);
     // Rows given: the list becomes them; none: it is emptied.
     void takeRows(bool hasRows, QList<RecvProjectList_c> rows);
-    // Under m_listMutex: the project of the list, else the open one; null for none.
+    // Under m_listMutex: the project of the list (its first or last row of that number); find also
+    // the open one; null for none.
+    const RecvProjectList_c *listedLocked(const QString &projectNum, bool lastOfList) const;
     const RecvProjectList_c *findLocked(const QString &projectNum, bool lastOfList) const;
 
     QMutex m_listMutex;

@@ -204,6 +204,8 @@ void tst_CornerNotices::arrive(const QString &step)
     QString text = step.section(QLatin1Char(':'), 1);
     if (text == QLatin1String("long"))
         text = s(kLongText);
+    if (text == QLatin1String("huge"))
+        text = s(kLongText).repeated(12);
     if (kind == QLatin1String("L")) {
         tray->showMessage(text, 5000);
     } else if (kind == QLatin1String("M")) {
@@ -238,7 +240,7 @@ void tst_CornerNotices::checkTheColumn(const Corner &corner, const QMap<Dialog *
     for (Dialog *d : standing) {
         QVERIFY2(area.contains(d->geometry()),
                  qPrintable(QStringLiteral("%1 stands at %2,%3 %4x%5, outside the work area")
-                                .arg(d->findChild<FormFloatMessage *>()->message())
+                                .arg(d->findChild<FormFloatMessage *>()->message().left(24))
                                 .arg(d->geometry().x())
                                 .arg(d->geometry().y())
                                 .arg(d->width())
@@ -256,7 +258,7 @@ void tst_CornerNotices::checkTheColumn(const Corner &corner, const QMap<Dialog *
 
 void tst_CornerNotices::arrivingTogether_data()
 {
-    QTest::addColumn<int>("height");   // of the work area: 1024 x 600, or 1280 x 800
+    QTest::addColumn<int>("height");   // of the work area: 1024 x 600, or 1280 wide
     // Arrivals (as for arrive()), "x:N" the N-th notice (from 0, in the order they came) closed by
     // its ✕, "t:N" its time runs out, "?STATE" the notices now (Corner::state).
     QTest::addColumn<QStringList>("steps");
@@ -292,6 +294,12 @@ void tst_CornerNotices::arrivingTogether_data()
     QTest::newRow("a tall stand-in waits for room enough")
         << 600 << QStringList{s("O"), s("O"), s("O"), s("M:网络连接断开"), s("M:long"), s("?0 1 2 3@2000 w@2000"), s("t:3"),
                               s("?0 1 2 - w@2000"), s("x:2"), s("?0 1 - - 2@2000")};
+    // A wrapped text much taller than one line stands where it fits whole, and the next waits.
+    QTest::newRow("a text of many lines")
+        << 600 << QStringList{s("O"), s("M:huge"), s("?0 1@2000"), s("O"), s("?0 1@2000 w"), s("t:1"), s("?0 - 1")};
+    // Taller than a low work area (a high task bar), it is cut to it, its ✕ on it, and the rest wait.
+    QTest::newRow("a text taller than the work area")
+        << 300 << QStringList{s("M:huge"), s("?0@2000"), s("O"), s("?0@2000 w"), s("t:0"), s("?- 0")};
     QTest::newRow("stand-ins among pop-ups, five places")
         << 800 << QStringList{s("C"), s("L:网络连接断开"), s("O"), s("M:文件已经加入上传列表"), s("C"), s("L:登录成功"),
                               s("?0 - 2 3@2000 4 1@5000")};

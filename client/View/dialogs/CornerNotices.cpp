@@ -140,6 +140,9 @@ void CornerNotices::arrive(Dialog *notice)
         if (at >= 0)
             list->removeAt(at);
     }
+    // Never taller than the work area: a text longer than the screen shows its start, and its ✕.
+    if (notice->height() > workArea().height())
+        notice->resize(notice->width(), workArea().height());
     const bool standIn = notice->isBalloonStandIn();
     int at = c.waiting.size();
     if (standIn) {

@@ -24,7 +24,6 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
-
 namespace {
 const int shadowMargin = 15;
 const int plainFrameWidth = 1;
@@ -358,7 +357,8 @@ void Dialog::showAtCornerPlace(const QRect &place)
     setGeometry(place);
     showKeepingKeys();
     // The slide runs inside the notice's own place: its page rises from the place's foot, and only
-    // the part risen shows, so it never lies over the notice below.
+    // the part risen shows, so it never lies over the notice below. Shown again, it slides anew.
+    delete findChild<QVariantAnimation *>(QStringLiteral("cornerSlide"), Qt::FindDirectChildrenOnly);
     auto *slide = new QVariantAnimation(this);
     slide->setObjectName(QStringLiteral("cornerSlide"));
     slide->setDuration(200);

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace {
 // As the balloon goes: no ✕ pressed, so nothing is activated; a stand-in that had the keys
 // gives them back as every shell does.

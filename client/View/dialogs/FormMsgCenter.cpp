@@ -326,16 +326,12 @@ void FormMsgCenter::showPopups(const QList<MsgCenterRow_c> &list)
         if (openPopups() >= kMaxOpenPopups)
             break;
         qDebug() << "一共有：" << list.size() << "浮窗消息";
-        auto *page = new FormFloatMessage;
-        auto *dialog = new Dialog(page, tr("%1消息").arg(m_strCaption), false, false, true, nullptr);
-        m_formFloat = page;
+        // In the corner's column, never over a notice standing there: at a free place, or waiting.
+        Dialog *dialog = FormFloatMessage::popUp(tr("%1消息").arg(m_strCaption), row.MESSAGE_CONTENT);
+        m_formFloat = dialog->findChild<FormFloatMessage *>();
         m_dialogFloat = dialog;
         m_popups.append(dialog);
         m_shownPopupIds.insert(row.ID);
-        dialog->hide();
-        page->showMessage(row.MESSAGE_CONTENT);
-        // In the corner's column, never over a notice standing there: at a free place, or waiting.
-        dialog->showInCorner();
     }
 }
 

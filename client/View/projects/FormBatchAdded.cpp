@@ -46,7 +46,6 @@ void FormBatchAdded::checkSaveTimeout()
 void FormBatchAdded::endWait()
 {
     m_waitingForSave = false;
-    m_savingName.clear();
     m_saveTimer.stop();
     m_pushButtonOK->setEnabled(true);
     // Only while they are still where 确定 handed them and nothing was typed there meanwhile:
@@ -225,7 +224,6 @@ void FormBatchAdded::on_m_pushButtonOK_clicked()
     m_pushButtonOK->setEnabled(false);
     m_keysFromOk = keysOnOk ? m_lineEditBatch : nullptr;
     m_nameAtSend = m_lineEditBatch->text();
-    m_savingName = name;
     m_sentAt = m_clock();
     m_saveTimer.start(kSaveTimeoutMs);
     emit signalSendProjectChangeData({batch});

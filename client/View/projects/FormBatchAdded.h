@@ -32,7 +32,7 @@ public:
     // A new batch was sent and its save answer has not come yet.
     bool isWaitingForSave() const { return m_waitingForSave; }
     // The name of the save waited for, as sent (empty while none is).
-    QString savingName() const { return m_savingName; }
+    QString savingName() const { return m_waitingForSave ? m_nameAtSend.trimmed() : QString(); }
     QString errorText() const;
     bool isErrorShown() const;
 
@@ -88,5 +88,4 @@ private:
     // Where 确定 handed the keys as the wait disabled it (the name), and the name then.
     QPointer<QWidget> m_keysFromOk;
     QString m_nameAtSend;
-    QString m_savingName;
 };
